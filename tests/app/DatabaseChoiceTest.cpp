@@ -188,6 +188,68 @@ TEST(ServerUriRefusals, NoPasswordNoDoubledPartNoGarbage)
     EXPECT_EQ(parsed->toUri(), QStringLiteral("postgresql://s@srv/q?sslmode=disable"));
 }
 
+struct Secret {
+    const char *name;
+    const char *location;
+    const char *password;
+};
+
+class PasswordInAnAddress : public ::testing::TestWithParam<Secret>
+{
+  protected:
+    ChoiceScope scope;
+};
+
+// Whether libpq reads the address or not, its password shows in no
+// message, no box of the choice and no setting (nothing listens on port 1).
+TEST_P(PasswordInAnAddress, ShowsInNoMessageBoxOrSetting)
+{
+    const QString location = QString::fromUtf8(GetParam().location);
+    const QString password = QString::fromUtf8(GetParam().password);
+    QStringList shown;
+    CaseDatabase db(location);
+    try {
+        db.open();
+        ADD_FAILURE() << "opened";
+    } catch (const DataError &e) {
+        shown << e.description();
+    }
+    shown << db.backend().displayName();
+    {
+        ChooseDatabaseDialog dialog(location, {});
+        for (const QLineEdit *box : dialog.findChildren<QLineEdit *>())
+            shown << box->text();
+        for (const QLabel *label : dialog.findChildren<QLabel *>())
+            shown << label->text();
+        QString error;
+        const QString chosen = dialog.location(&error);
+        EXPECT_TRUE(chosen.startsWith(QLatin1String("postgresql://"))) << error.toStdString();
+        shown << chosen << error;
+        // Typed into the file box, the address is no file to keep.
+        child<QRadioButton>(dialog, "optFile")->setChecked(true);
+        child<QLineEdit>(dialog, "txtPath")->setText(location);
+        EXPECT_TRUE(dialog.location(&error).isEmpty());
+        shown << error;
+    }
+    DatabaseChoice::store(location);
+    EXPECT_TRUE(DatabaseChoice::stored().startsWith(QLatin1String("postgresql://")));
+    shown << DatabaseChoice::stored() << settingsText();
+    for (const QString &text : std::as_const(shown))
+        EXPECT_FALSE(text.contains(password)) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, PasswordInAnAddress,
+    ::testing::Values(
+        Secret{"PercentSignLibpqRefuses", "postgresql://ann:50%off!@127.0.0.1:1/quillmark",
+               "50%off!"},
+        Secret{"ReadByLibpq", "postgresql://ann:Plain-Secret-9@127.0.0.1:1/quillmark",
+               "Plain-Secret-9"},
+        Secret{"SettingLibpqRefuses",
+               "postgresql://127.0.0.1:1/quillmark?password=Qu%zz-Secret&sslmode=disable",
+               "Qu%zz-Secret"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(ServerUriOnTheServer, AnAwkwardRoleAndDatabaseConnectAsTyped)
 {
     const PgTestServer *server = PgTestServer::instance();
@@ -475,20 +537,22 @@ TEST_F(PasswordServer, AskedAgainWhenALostConnectionNeedsANewOne)
     dialogs.queueDialog(typePassword(first, &reasons));
     auto db = DatabaseChoice::caseDatabase(ownLocation);
     ASSERT_NO_THROW(db->open());
-    // The administrator changes the password and ends the session.
+    // The administrator changes the password and ends the session; the next
+    // command connects again at once and asks for the new password.
     ASSERT_TRUE(q.exec(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(own, changed)));
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                       "WHERE usename = '%1'")
                            .arg(own)));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return q.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = '%1'")
+                          .arg(own)) &&
+               q.next() && q.value(0).toInt() == 0;
+    }));
+    q.finish();
     const auto run = [&db] {
         QSqlQuery one = db->prepared(QStringLiteral("SELECT count(*) FROM \"Employee\""));
         db->exec(one);
     };
-    try {
-        run();
-    } catch (const DataError &e) {
-        EXPECT_EQ(e.number(), DataErrors::Unreachable) << e.description().toStdString();
-    }
     dialogs.queueDialog(typePassword(changed, &reasons));
     EXPECT_NO_THROW(run());
     ASSERT_EQ(reasons.size(), 2);
