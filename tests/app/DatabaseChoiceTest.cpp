@@ -245,6 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                "50%off!"},
         Secret{"ReadByLibpq", "postgresql://ann:Plain-Secret-9@127.0.0.1:1/quillmark",
                "Plain-Secret-9"},
+        // Up to the last '@' is the password, or libpq refuses the address.
+        Secret{"AtSignInside", "postgresql://ann:50%off@home!@127.0.0.1:1/quillmark", "home!"},
         Secret{"SettingLibpqRefuses",
                "postgresql://127.0.0.1:1/quillmark?password=Qu%zz-Secret&sslmode=disable",
                "Qu%zz-Secret"}),
